@@ -78,5 +78,79 @@ TEST(CryptoAes256Ecb, DecryptRefusesLengthsThatAreNotWholeBlocks) {
     EXPECT_EQ(aes256EcbDecrypt(kKey, Bytes(17, 0)), std::nullopt);
 }
 
+TEST(CryptoSha256, MatchesFips180Examples) {
+    const auto abc = platform::sha256(asBytes("abc"));
+    ASSERT_TRUE(abc);
+    EXPECT_EQ(Bytes(abc->begin(), abc->end()),
+              fromHex("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+    const auto empty = platform::sha256({});
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(Bytes(empty->begin(), empty->end()),
+              fromHex("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
+}
+
+// RFC 8032, 7.1, TEST 1 (the empty message).
+const Bytes kEdPrivate = fromHex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60");
+const Bytes kEdPublic = fromHex("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
+const Bytes kEdSignature = fromHex("e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bac"
+                                   "c61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b");
+
+TEST(CryptoEd25519, ReproducesThePublishedVector) {
+    EXPECT_EQ(platform::ed25519PublicKey(kEdPrivate), kEdPublic);
+    EXPECT_EQ(platform::ed25519Sign(kEdPrivate, {}), kEdSignature);
+    EXPECT_TRUE(platform::ed25519Verify(kEdPublic, {}, kEdSignature));
+}
+
+TEST(CryptoEd25519, VerifyRefusesAnyChange) {
+    const ByteView text = asBytes("a definition's bytes");
+    const Bytes message(text.begin(), text.end());
+    const auto key = platform::generateEd25519PrivateKey();
+    ASSERT_TRUE(key);
+    ASSERT_EQ(key->size(), platform::kEd25519KeySize);
+    const auto publicKey = platform::ed25519PublicKey(*key);
+    const auto signature = platform::ed25519Sign(*key, message);
+    ASSERT_TRUE(publicKey && signature);
+    ASSERT_TRUE(platform::ed25519Verify(*publicKey, message, *signature));
+
+    Bytes otherMessage = message;
+    otherMessage.back() ^= 1;
+    EXPECT_FALSE(platform::ed25519Verify(*publicKey, otherMessage, *signature));
+    Bytes otherSignature = *signature;
+    otherSignature[10] ^= 0x40;
+    EXPECT_FALSE(platform::ed25519Verify(*publicKey, message, otherSignature));
+    EXPECT_FALSE(platform::ed25519Verify(kEdPublic, message, *signature)) << "another key";
+    EXPECT_FALSE(platform::ed25519Verify(*publicKey, message, ByteView(*signature).first(63)));
+    EXPECT_NE(platform::generateEd25519PrivateKey(), key) << "keys are random";
+}
+
+TEST(CryptoEd25519, RefusesKeysOfAnotherSize) {
+    EXPECT_EQ(platform::ed25519PublicKey(Bytes(31, 1)), std::nullopt);
+    EXPECT_EQ(platform::ed25519Sign(Bytes(33, 1), {}), std::nullopt);
+    EXPECT_FALSE(platform::ed25519Verify(Bytes(31, 1), {}, kEdSignature));
+    EXPECT_EQ(platform::ed25519PrivateKeyPem(Bytes(16, 1)), std::nullopt);
+}
+
+TEST(CryptoEd25519, PemRoundTripsAndKeepsPrivateAndPublicApart) {
+    const auto privatePem = platform::ed25519PrivateKeyPem(kEdPrivate);
+    const auto publicPem = platform::ed25519PublicKeyPem(kEdPublic);
+    ASSERT_TRUE(privatePem && publicPem);
+    EXPECT_NE(privatePem->find("-----BEGIN PRIVATE KEY-----"), std::string::npos);
+    EXPECT_NE(publicPem->find("-----BEGIN PUBLIC KEY-----"), std::string::npos);
+    EXPECT_EQ(platform::ed25519PrivateKeyFromPem(*privatePem), kEdPrivate);
+    EXPECT_EQ(platform::ed25519PublicKeyFromPem("# a note before the key\n" + *publicPem), kEdPublic);
+    EXPECT_EQ(platform::ed25519PublicKeyFromPem(*privatePem), std::nullopt);
+    EXPECT_EQ(platform::ed25519PrivateKeyFromPem(*publicPem), std::nullopt);
+    EXPECT_EQ(platform::ed25519PublicKeyFromPem(publicPem->substr(0, publicPem->size() / 2)), std::nullopt);
+}
+
+TEST(CryptoEd25519, PemOfAnotherAlgorithmIsRefused) {
+    // An X25519 public key made by `openssl genpkey -algorithm X25519 | openssl pkey -pubout`:
+    // the same 32 key bytes, but a key for key agreement, not for signatures.
+    EXPECT_EQ(platform::ed25519PublicKeyFromPem("-----BEGIN PUBLIC KEY-----\n"
+                                                "MCowBQYDK2VuAyEADVAMFgGQot7BBQ+dV0k/iTRDg3+liVTd+w3dCG0c1Uc=\n"
+                                                "-----END PUBLIC KEY-----\n"),
+              std::nullopt);
+}
+
 } // namespace
 } // namespace fu
