@@ -87,20 +87,24 @@ TEST(CryptoAes256Ecb, DecryptRefusesLengthsThatAreNotWholeBlocks) {
 TEST(CryptoAes256Ecb, DecryptingInPlaceAgreesWithTheCopyingDecryption) {
     for (size_t length : {size_t{0}, size_t{1}, size_t{15}, size_t{16}, size_t{17}, size_t{4099}}) {
         Bytes plain(length);
-        for (size_t i = 0; i < length; ++i) plain[i] = static_cast<uint8_t>(i * 37 + 11);
+        for (size_t i = 0; i < length; ++i)
+            plain[i] = static_cast<uint8_t>(i * 37 + 11);
         const std::optional<Bytes> cipher = aes256EcbEncrypt(kKey, plain);
         ASSERT_TRUE(cipher);
         Bytes text = *cipher;
         const std::optional<size_t> plainLength = platform::aes256EcbDecryptInPlace(kKey, text);
         ASSERT_EQ(plainLength, length) << length << " bytes";
-        EXPECT_EQ(Bytes(text.begin(), text.begin() + static_cast<ptrdiff_t>(length)), plain) << length << " bytes";
+        EXPECT_EQ(Bytes(text.begin(), text.begin() + static_cast<ptrdiff_t>(length)), plain)
+            << length << " bytes";
     }
-    for (Bytes refused : {rawBlockEndingWith({0x00}), rawBlockEndingWith({0x02, 0x03}), Bytes(17, 0), Bytes{}}) {
+    for (Bytes refused :
+         {rawBlockEndingWith({0x00}), rawBlockEndingWith({0x02, 0x03}), Bytes(17, 0), Bytes{}}) {
         EXPECT_EQ(aes256EcbDecrypt(kKey, refused), std::nullopt);
         EXPECT_EQ(platform::aes256EcbDecryptInPlace(kKey, refused), std::nullopt);
     }
     Bytes block = kCipher;
-    EXPECT_EQ(platform::aes256EcbDecryptInPlace(Bytes(16, 0x5A), block), std::nullopt) << "a short key";
+    EXPECT_EQ(platform::aes256EcbDecryptInPlace(Bytes(16, 0x5A), block), std::nullopt)
+        << "a short key";
 }
 
 TEST(CryptoSha256, MatchesFips180Examples) {
@@ -115,10 +119,12 @@ TEST(CryptoSha256, MatchesFips180Examples) {
 }
 
 // RFC 8032, 7.1, TEST 1 (the empty message).
-const Bytes kEdPrivate = fromHex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60");
+const Bytes kEdPrivate =
+    fromHex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60");
 const Bytes kEdPublic = fromHex("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
-const Bytes kEdSignature = fromHex("e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bac"
-                                   "c61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b");
+const Bytes kEdSignature =
+    fromHex("e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bac"
+            "c61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b");
 
 TEST(CryptoEd25519, ReproducesThePublishedVector) {
     EXPECT_EQ(platform::ed25519PublicKey(kEdPrivate), kEdPublic);
@@ -162,10 +168,12 @@ TEST(CryptoEd25519, PemRoundTripsAndKeepsPrivateAndPublicApart) {
     EXPECT_NE(privatePem->find("-----BEGIN PRIVATE KEY-----"), std::string::npos);
     EXPECT_NE(publicPem->find("-----BEGIN PUBLIC KEY-----"), std::string::npos);
     EXPECT_EQ(platform::ed25519PrivateKeyFromPem(*privatePem), kEdPrivate);
-    EXPECT_EQ(platform::ed25519PublicKeyFromPem("# a note before the key\n" + *publicPem), kEdPublic);
+    EXPECT_EQ(platform::ed25519PublicKeyFromPem("# a note before the key\n" + *publicPem),
+              kEdPublic);
     EXPECT_EQ(platform::ed25519PublicKeyFromPem(*privatePem), std::nullopt);
     EXPECT_EQ(platform::ed25519PrivateKeyFromPem(*publicPem), std::nullopt);
-    EXPECT_EQ(platform::ed25519PublicKeyFromPem(publicPem->substr(0, publicPem->size() / 2)), std::nullopt);
+    EXPECT_EQ(platform::ed25519PublicKeyFromPem(publicPem->substr(0, publicPem->size() / 2)),
+              std::nullopt);
 }
 
 // What OpenSSL's own PEM reader makes of a text: the raw Ed25519 public key, or nothing.
@@ -198,7 +206,8 @@ TEST(CryptoEd25519, APublicKeyReadsAsOpenSslReadsItInEveryLayout) {
     const std::vector<std::pair<std::string, std::string>> accepted = {
         {"as written", *pem},
         {"CRLF lines", begin + "\r\n" + body + "\r\n" + end + "\r\n"},
-        {"the body over two lines", begin + "\n" + body.substr(0, 30) + "\n" + body.substr(30) + "\n" + end + "\n"},
+        {"the body over two lines",
+         begin + "\n" + body.substr(0, 30) + "\n" + body.substr(30) + "\n" + end + "\n"},
         {"text around it", "a note\n" + *pem + "more text\n"},
         {"no newline at the end", begin + "\n" + body + "\n" + end},
         {"a second block after it", *pem + begin + "\n" + x25519 + "\n" + end + "\n"},
@@ -222,9 +231,10 @@ TEST(CryptoEd25519, APublicKeyReadsAsOpenSslReadsItInEveryLayout) {
 TEST(CryptoEd25519, PemOfAnotherAlgorithmIsRefused) {
     // An X25519 public key made by `openssl genpkey -algorithm X25519 | openssl pkey -pubout`:
     // the same 32 key bytes, but a key for key agreement, not for signatures.
-    EXPECT_EQ(platform::ed25519PublicKeyFromPem("-----BEGIN PUBLIC KEY-----\n"
-                                                "MCowBQYDK2VuAyEADVAMFgGQot7BBQ+dV0k/iTRDg3+liVTd+w3dCG0c1Uc=\n"
-                                                "-----END PUBLIC KEY-----\n"),
+    EXPECT_EQ(platform::ed25519PublicKeyFromPem(
+                  "-----BEGIN PUBLIC KEY-----\n"
+                  "MCowBQYDK2VuAyEADVAMFgGQot7BBQ+dV0k/iTRDg3+liVTd+w3dCG0c1Uc=\n"
+                  "-----END PUBLIC KEY-----\n"),
               std::nullopt);
 }
 
